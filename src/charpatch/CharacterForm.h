@@ -84,6 +84,8 @@ struct CharacterForm {
 
     // Page 8 "ラストバトル".
     std::string lastBattleLine; // Memo9
+
+    friend bool operator==(const CharacterForm&, const CharacterForm&) = default;
 };
 
 // The captions of the conversation pages' texts, as the page labels its fields and `vnp info`

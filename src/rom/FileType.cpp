@@ -66,4 +66,19 @@ std::optional<FileType> DroppedFileType(DropTarget target, const std::filesystem
     return type;
 }
 
+std::optional<std::filesystem::path> RefusedDrop(DropTarget target,
+                                                 std::span<const std::filesystem::path> paths)
+{
+    if (paths.empty())
+        return std::nullopt;
+    const auto taken = [target](const std::filesystem::path& path) {
+        return DroppedFileType(target, path).has_value();
+    };
+    if (target == DropTarget::PatchList && std::any_of(paths.begin(), paths.end(), taken))
+        return std::nullopt;
+    if (target != DropTarget::PatchList && taken(paths.front()))
+        return std::nullopt;
+    return *std::find_if_not(paths.begin(), paths.end(), taken);
+}
+
 } // namespace varn

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace varn {
@@ -35,5 +36,12 @@ enum class DropTarget {
 // The kind of a file dropped on `target`, when the target takes that kind; nothing otherwise,
 // and the drop is not taken.
 std::optional<FileType> DroppedFileType(DropTarget target, const std::filesystem::path& path);
+
+// Whether a drop of `paths` on `target` is refused, told before it is let go so that the
+// cursor promises only a drop that is taken: the patch list takes a drop that holds any file
+// it takes (and names each one it leaves out), the other targets take one file, the first.
+// Returns the file to name when the drop is refused: the first file the target does not take.
+std::optional<std::filesystem::path> RefusedDrop(DropTarget target,
+                                                 std::span<const std::filesystem::path> paths);
 
 } // namespace varn

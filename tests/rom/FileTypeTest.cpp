@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "rom/FileType.h"
 
@@ -63,6 +64,31 @@ TEST(FileTypeTest, EachDropTargetTakesItsKinds)
     for (const Case& c : cases)
         EXPECT_EQ(DroppedFileType(c.target, std::filesystem::path(c.name)), c.taken)
             << static_cast<int>(c.target) << " " << c.name;
+}
+
+// A drop is refused before it is let go unless the target takes it: the patch list takes a
+// drop that holds any file it takes, the other targets look at the first file only. The file
+// named is the first one not taken.
+TEST(FileTypeTest, RefusedDropNamesTheFirstFileNotTaken)
+{
+    struct Case {
+        DropTarget target;
+        std::vector<std::filesystem::path> paths;
+        std::optional<std::filesystem::path> refused;
+    };
+    const Case cases[] = {
+        {DropTarget::CharacterSheet, {"a.gif"}, std::nullopt},
+        {DropTarget::CharacterSheet, {"a.gif", "b.bmp"}, std::nullopt},
+        {DropTarget::CharacterSheet, {"b.bmp", "a.gif"}, "b.bmp"},
+        {DropTarget::EnemyPicture, {"x.txt"}, "x.txt"},
+        {DropTarget::SkillImage, {"s.GIF", "t.txt"}, std::nullopt},
+        {DropTarget::PatchList, {"sheet.gif", "p.ips"}, std::nullopt},
+        {DropTarget::PatchList, {"sheet.gif", "game.smc"}, "sheet.gif"},
+        {DropTarget::PatchList, {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefusedDrop(c.target, c.paths), c.refused)
+            << static_cast<int>(c.target) << " " << c.paths.size();
 }
 
 } // namespace

@@ -188,6 +188,8 @@ CharaPatchPage::CharaPatchPage(TForm1& window, QWidget* parent) : QWidget(parent
     layout->addWidget(PageControl2, 1);
 
     updateTalkControls();
+    // A fresh form holds no edits.
+    savedForm_ = readForm();
 }
 
 QWidget* CharaPatchPage::buildLeftColumn()
@@ -887,11 +889,17 @@ void CharaPatchPage::LoadIntoEditor(const QString& path)
     const std::optional<FileType> type = DroppedFileType(DropTarget::CharacterSheet, ToPath(path));
     if (!type)
         return;
+    // A character patch replaces the whole form and its sheet: edits not saved are given up
+    // only when the user says so.
+    if (*type == FileType::CharacterPatch && edited() &&
+        !window_.dialogs().askWarning(QString::fromUtf8(kReplaceEditedPatchQuestion)))
+        return;
     window_.clearSheetImage();
 
     bool loaded = false;
     if (*type == FileType::Gif) {
         loaded = window_.LoadSheetImage(path);
+        sheetChanged_ = true;
     } else {
         // The patch fills the fields it covers; a patch refused part way keeps what it
         // filled before the refusal, as the user sees it.
@@ -904,6 +912,9 @@ void CharaPatchPage::LoadIntoEditor(const QString& path)
         if (status) {
             window_.setSheetImage(std::move(sheet));
             loaded = true;
+            // The form is now the patch as it was saved.
+            savedForm_ = readForm();
+            sheetChanged_ = false;
         } else {
             window_.dialogs().showError(FromUtf8(status.message()));
         }
@@ -958,7 +969,14 @@ void CharaPatchPage::CreateCharacterPatch()
         dialogs.showError(FromUtf8(written.message()));
         return;
     }
+    savedForm_ = form;
+    sheetChanged_ = false;
     dialogs.showFinished();
+}
+
+bool CharaPatchPage::edited() const
+{
+    return sheetChanged_ || readForm() != savedForm_;
 }
 
 } // namespace varn::app

@@ -24,6 +24,10 @@ class QTabWidget;
 
 namespace varn::app {
 
+// Asked before a character patch replaces a form with edits not saved.
+inline constexpr const char* kReplaceEditedPatchQuestion =
+    "編集中のキャラパッチは保存されていません。\n読み込むファイルで置き換えてよろしいですか？";
+
 class ItemListModel;
 class TForm1;
 
@@ -51,8 +55,12 @@ public:
     // Fills the bonus and total columns of "基本ステータス" from the form.
     void ShowTotals();
 
-    // Loads a sprite sheet (".gif") or a character patch (".vnp") into the editor.
+    // Loads a sprite sheet (".gif") or a character patch (".vnp") into the editor; a patch
+    // replaces a form with edits not saved only when the user says so.
     void LoadIntoEditor(const QString& path);
+    // Whether the form holds edits not saved as a patch: a control changed, or a sheet loaded,
+    // since the page was made, a patch was loaded into it or it was saved as one.
+    bool edited() const;
 
 public slots:
     // "...": chooses a sheet or a patch and loads it.
@@ -99,6 +107,10 @@ private:
     void updateTalkControls();
 
     TForm1& window_;
+    // The form as it was last loaded from a patch or saved as one, and whether a sheet was
+    // loaded since.
+    CharacterForm savedForm_;
+    bool sheetChanged_ = false;
 
     // The lists the combo boxes show, one model per list.
     ItemListModel* genderItems_ = nullptr;

@@ -143,7 +143,9 @@ EnemyPage::EnemyPage(TForm1& window, QWidget* parent) : QWidget(parent), window_
     connect(&window_, &TForm1::romImageClosing, this, &EnemyPage::ClearEnemySelection);
     connect(&window_, &TForm1::romImageOpened, this, &EnemyPage::LoadFromImage);
     connect(&window_, &TForm1::romImageChanged, this, &EnemyPage::ReloadFromImage);
-    FileDropFilter::install(Panel5, [this](const QStringList& paths) { DropFiles(paths); });
+    FileDropFilter::install(
+        Panel5, [this](const QStringList& paths) { DropFiles(paths); }, DropTarget::EnemyPicture,
+        window_.dropRefused());
 
     // The boxes start as a fresh form has them.
     writeForm(EnemyForm{});

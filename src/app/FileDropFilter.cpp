@@ -1,5 +1,7 @@
 #include "app/FileDropFilter.h"
 
+#include <vector>
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -9,17 +11,42 @@
 
 namespace varn::app {
 
-FileDropFilter* FileDropFilter::install(QWidget* target, Handler handler)
+namespace {
+
+// A drag the target does not take, named on the status bar.
+const QString kNotTakenHere = QStringLiteral("ここにはドロップできないファイルです：");
+
+} // namespace
+
+FileDropFilter* FileDropFilter::install(QWidget* target, Handler handler,
+                                        std::optional<DropTarget> kinds, Refused refused)
 {
-    auto* filter = new FileDropFilter(target, std::move(handler));
+    auto* filter = new FileDropFilter(target, std::move(handler), kinds, std::move(refused));
     target->setAcceptDrops(true);
     target->installEventFilter(filter);
     return filter;
 }
 
-FileDropFilter::FileDropFilter(QWidget* target, Handler handler)
-    : QObject(target), handler_(std::move(handler))
+FileDropFilter::FileDropFilter(QWidget* target, Handler handler, std::optional<DropTarget> kinds,
+                               Refused refused)
+    : QObject(target), handler_(std::move(handler)), kinds_(kinds), refused_(std::move(refused))
 {}
+
+bool FileDropFilter::takes(const QStringList& paths, bool entering)
+{
+    if (paths.isEmpty())
+        return false;
+    if (!kinds_)
+        return true;
+    std::vector<std::filesystem::path> files;
+    files.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        files.emplace_back(path.toStdU16String());
+    const std::optional<std::filesystem::path> refused = RefusedDrop(*kinds_, files);
+    if (refused && entering && refused_)
+        refused_(kNotTakenHere + QString::fromStdU16String(refused->filename().u16string()));
+    return !refused;
+}
 
 QStringList FileDropFilter::localFiles(const QMimeData* mime)
 {
@@ -39,7 +66,7 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (localFiles(drag->mimeData()).isEmpty())
+        if (!takes(localFiles(drag->mimeData()), event->type() == QEvent::DragEnter))
             drag->ignore();
         else
             drag->acceptProposedAction();
@@ -48,7 +75,7 @@ bool FileDropFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QStringList paths = localFiles(drop->mimeData());
-        if (paths.isEmpty()) {
+        if (!takes(paths, false)) {
             drop->ignore();
             return true;
         }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QStringList>
+
+#include "rom/FileType.h"
 
 class QMimeData;
 class QWidget;
@@ -18,9 +21,15 @@ class FileDropFilter : public QObject {
 
 public:
     using Handler = std::function<void(const QStringList& paths)>;
+    // Hears why a drag was refused: the text to show on the status bar.
+    using Refused = std::function<void(const QString& text)>;
 
-    // Installs a filter on `target` (which becomes its parent).
-    static FileDropFilter* install(QWidget* target, Handler handler);
+    // Installs a filter on `target` (which becomes its parent). With `kinds` the drag is
+    // accepted only when the drop would be taken (RefusedDrop); otherwise the cursor shows no
+    // drop and `refused` hears the file that is not taken.
+    static FileDropFilter* install(QWidget* target, Handler handler,
+                                   std::optional<DropTarget> kinds = std::nullopt,
+                                   Refused refused = {});
 
     // The local file paths a drag or drop carries, in order.
     static QStringList localFiles(const QMimeData* mime);
@@ -29,9 +38,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FileDropFilter(QWidget* target, Handler handler);
+    FileDropFilter(QWidget* target, Handler handler, std::optional<DropTarget> kinds,
+                   Refused refused);
+    // Whether a drag of `paths` may be dropped here; tells why not once a drag.
+    bool takes(const QStringList& paths, bool entering);
 
     Handler handler_;
+    std::optional<DropTarget> kinds_;
+    Refused refused_;
 };
 
 } // namespace varn::app

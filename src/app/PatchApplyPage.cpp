@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/PageWidgets.h"
+#include "app/BusyCursor.h"
 #include "app/CoreText.h"
 #include "app/GifQImage.h"
 #include "app/ItemListModel.h"
@@ -366,7 +367,10 @@ void PatchApplyPage::Button4Click()
     const QString rom = window_.romPath();
     // The whole list is tried on a copy of the image first; the songs get their numbers in the
     // target column, also those numbered before a failure.
-    const Status prepared = PrepareMusicEntries(list_, ToPath(rom), window_.musicConstants());
+    const Status prepared = [&] {
+        const BusyCursor busy;
+        return PrepareMusicEntries(list_, ToPath(rom), window_.musicConstants());
+    }();
     showList(ListView1->selectedRow());
     if (!prepared) {
         dialogs.showError(FromUtf8(prepared.message()));
@@ -378,13 +382,28 @@ void PatchApplyPage::Button4Click()
     // when the settings ask for it.
     const ImageChangeOptions options = window_.imageChangeOptions(
         "パッチ適用 (" + std::to_string(list_.entries().size()) + "件)");
-    const Status applied =
-        ApplyPatchList(list_, ToPath(rom), window_.musicConstants(), {}, options);
+    // The status bar follows the list entry by entry while it is applied.
+    const std::size_t count = list_.entries().size();
+    std::size_t done = 0;
+    const auto progress = [&](const PatchEntry& entry) {
+        ++done;
+        window_.showStatus(QStringLiteral("適用中 %1/%2：%3")
+                               .arg(done)
+                               .arg(count)
+                               .arg(ToQString(entry.path.filename())));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const Status applied = [&] {
+        const BusyCursor busy;
+        return ApplyPatchList(list_, ToPath(rom), window_.musicConstants(), progress, options);
+    }();
     window_.imageChanged();
     if (!applied) {
+        window_.showStatus(QStringLiteral("パッチを適用できませんでした。イメージは変更していません。"));
         dialogs.showError(FromUtf8(applied.message()));
         return;
     }
+    window_.showStatus(QStringLiteral("パッチを適用しました（%1件）。").arg(count));
     dialogs.showFinished();
 }
 

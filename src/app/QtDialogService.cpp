@@ -1,5 +1,6 @@
 #include "app/QtDialogService.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -7,6 +8,27 @@
 namespace varn::app {
 
 namespace {
+
+// While a command shows the busy cursor, a box or dialog that waits for the user shows the
+// ordinary one; the busy cursor comes back when it closes.
+class OrdinaryCursor {
+public:
+    OrdinaryCursor() : pushed_(QApplication::overrideCursor() != nullptr)
+    {
+        if (pushed_)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~OrdinaryCursor()
+    {
+        if (pushed_)
+            QApplication::restoreOverrideCursor();
+    }
+    OrdinaryCursor(const OrdinaryCursor&) = delete;
+    OrdinaryCursor& operator=(const OrdinaryCursor&) = delete;
+
+private:
+    bool pushed_;
+};
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon)
 {
@@ -43,6 +65,7 @@ void SelectStart(QFileDialog& dialog, const FileDialogRequest& request)
 
 std::optional<QString> RunFileDialog(QFileDialog& dialog)
 {
+    const OrdinaryCursor cursor;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -69,12 +92,14 @@ QStringList ToQtNameFilters(const QString& filter)
 
 void QtDialogService::showMessage(const QString& text, const QString& caption, MessageIcon icon)
 {
+    const OrdinaryCursor cursor;
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
 bool QtDialogService::askOkCancel(const QString& text, const QString& caption, MessageIcon icon)
 {
+    const OrdinaryCursor cursor;
     QMessageBox box(ToQtIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;

@@ -212,8 +212,9 @@ SkillGraphicPage::SkillGraphicPage(TForm1& window, QWidget* parent)
     connect(ComboBox29, &QComboBox::currentIndexChanged, this, &SkillGraphicPage::SkillComboChange);
     connect(Button10, &QPushButton::clicked, this, &SkillGraphicPage::Button10Click);
     connect(Button18, &QPushButton::clicked, this, &SkillGraphicPage::Button18Click);
-    FileDropFilter::install(Panel6,
-                            [this](const QStringList& paths) { ImportDroppedFiles(paths); });
+    FileDropFilter::install(
+        Panel6, [this](const QStringList& paths) { ImportDroppedFiles(paths); },
+        DropTarget::SkillImage, window_.dropRefused());
 
     connect(&window_, &TForm1::romImageClosing, this, &SkillGraphicPage::dropImage);
     connect(&window_, &TForm1::romImageOpened, this, &SkillGraphicPage::openImage);

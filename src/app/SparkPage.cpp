@@ -223,7 +223,10 @@ bool SparkPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Space flips a mark as Enter does, as it ticks a check box.
+        const bool space =
+            key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == 0;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || space) {
             StringGrid1KeyPress('\r');
             return true;
         }

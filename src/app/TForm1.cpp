@@ -4,13 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/BusyCursor.h"
 #include "app/PageWidgets.h"
 #include "app/CharaGraphicPage.h"
 #include "app/CharaPatchPage.h"
@@ -38,6 +40,7 @@
 #include "app/UiState.h"
 #include "app/VarnApplication.h"
 #include "graphics/SpriteSheet.h"
+#include "patchlist/ImageSummary.h"
 #include "rom/FileIo.h"
 #include "rom/ImageHistory.h"
 #include "rom/RomIdentification.h"
@@ -131,6 +134,7 @@ QSize TForm1::designedSize()
     // and the status bar below come on top of it, at the heights the style gives them.
     static const int bars = [] {
         QMenuBar menu;
+        menu.addMenu(QStringLiteral("ファイル(&F)"));
         menu.addMenu(QStringLiteral("編集(&E)"));
         QStatusBar status;
         status.setSizeGripEnabled(false);
@@ -176,9 +180,6 @@ TForm1::TForm1(const std::filesystem::path& settingsPath, const QString& statePa
     PageControl1->setCurrentIndex(settings_.startupPage >= 0 ? settings_.startupPage : 0);
     installDropTargets();
 
-    auto* open = new QShortcut(QKeySequence::Open, this);
-    connect(open, &QShortcut::activated, this, &TForm1::Button3Click);
-
     // The image is replaced by a rename, which ends a watch on the file itself: its folder is
     // watched too, and a notice from either is checked against what was last seen.
     watcher_ = new QFileSystemWatcher(this);
@@ -222,6 +223,7 @@ void TForm1::buildMenus()
 {
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MainMenu"));
+    buildFileMenu();
     QMenu* edit = menuBar_->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("EditMenu"));
 
@@ -246,8 +248,164 @@ void TForm1::buildMenus()
     // first, as it does everywhere.
     addAction(undoAction_);
     addAction(redoAction_);
+    buildHelpMenu();
     static_cast<QVBoxLayout*>(layout())->setMenuBar(menuBar_);
     showHistoryState();
+}
+
+QMenu* TForm1::buildFileMenu()
+{
+    QMenu* file = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+
+    QAction* open = file->addAction(QStringLiteral("ROMイメージを開く(&O)..."));
+    open->setObjectName(QStringLiteral("OpenAction"));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &TForm1::Button3Click);
+
+    recentMenu_ = file->addMenu(QStringLiteral("最近使ったROMイメージ(&R)"));
+    recentMenu_->setObjectName(QStringLiteral("RecentMenu"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TForm1::fillRecentImages);
+
+    reloadAction_ = file->addAction(QStringLiteral("再読み込み(&L)"));
+    reloadAction_->setObjectName(QStringLiteral("ReloadAction"));
+    reloadAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    reloadAction_->setEnabled(false);
+    connect(reloadAction_, &QAction::triggered, this, &TForm1::ReloadRomImage);
+
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("終了(&X)"));
+    quit->setObjectName(QStringLiteral("QuitAction"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    // The keys work wherever the focus is in the window, as the edit menu's do.
+    addActions({open, reloadAction_, quit});
+    fillRecentImages();
+    return file;
+}
+
+void TForm1::fillRecentImages()
+{
+    recentMenu_->clear();
+    const QStringList images = state_->recentImages();
+    for (int i = 0; i < images.size(); ++i) {
+        const QString& image = images.at(i);
+        // "&1 game.smc": the number chooses it from the keyboard, the tip gives the folder.
+        QAction* item = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QFileInfo(image).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        item->setToolTip(QDir::toNativeSeparators(image));
+        item->setStatusTip(QDir::toNativeSeparators(image));
+        connect(item, &QAction::triggered, this, [this, image] { OpenRomImage(image); });
+    }
+    if (images.isEmpty())
+        recentMenu_->addAction(QStringLiteral("(なし)"))->setEnabled(false);
+    recentMenu_->setToolTipsVisible(true);
+}
+
+QMenu* TForm1::buildHelpMenu()
+{
+    QMenu* help = menuBar_->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    QAction* about = help->addAction(QStringLiteral("バージョン情報(&A)..."));
+    about->setObjectName(QStringLiteral("AboutAction"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &TForm1::ShowAbout);
+    return help;
+}
+
+namespace {
+
+// Where the README is: installed beside the program's documentation, beside the program, or
+// in the source tree the program was built from; empty when none of them holds it.
+QString ReadmeLocation()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        programFolder + QStringLiteral("/../share/doc/varnwork/README.md"),
+        programFolder + QStringLiteral("/README.md"),
+        QStringLiteral(VARN_SOURCE_DIR "/README.md"),
+    };
+    for (const QString& candidate : candidates) {
+        const QFileInfo file(candidate);
+        if (file.isFile())
+            return QDir::toNativeSeparators(file.canonicalFilePath());
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::ShowAbout()
+{
+    const QString readme = ReadmeLocation();
+    // A folder that is not there leaves the built-in data in use, as loading it did.
+    std::error_code error;
+    const bool folderThere = !dataFolder_.empty() && std::filesystem::is_directory(dataFolder_, error);
+    QString data = dataFolder_.empty() ? QStringLiteral("なし")
+                                       : QDir::toNativeSeparators(ToQString(dataFolder_));
+    if (!folderThere)
+        data += QStringLiteral("（組み込みのデータを使っています）");
+    dialogs_->showMessage(
+        QStringLiteral("Varnwork %1\n\nREADME: %2\nデータフォルダ: %3")
+            .arg(QStringLiteral(VARN_VERSION),
+                 readme.isEmpty() ? QStringLiteral("見つかりません") : readme, data),
+        QStringLiteral("バージョン情報"), MessageIcon::Information);
+}
+
+void TForm1::ReloadRomImage()
+{
+    if (document_.isOpen())
+        OpenRomImage(ToQString(document_.path()));
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    statusBar_->showMessage(text);
+}
+
+std::function<void(const QString&)> TForm1::dropRefused()
+{
+    return [this](const QString& text) { showStatus(text); };
+}
+
+void TForm1::showImageSummary()
+{
+    if (!imageSummary_)
+        return;
+    if (!document_.isOpen()) {
+        imageSummary_->clear();
+        return;
+    }
+    const Result<ImageSummary> summary = SummarizeImageFile(document_.path());
+    imageSummary_->setText(summary ? QString::fromStdString(ImageSummaryText(summary.value()))
+                                   : QString());
+}
+
+QStringList TForm1::pagesWithEdits() const
+{
+    QStringList pages;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        const bool edited = i == kCharaPatchPageIndex ? charaPatchPage_->edited()
+                                                      : markedPages_.contains(i);
+        if (edited)
+            pages.append(QString::fromUtf8(kMainPages[i].caption));
+    }
+    return pages;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    const QStringList edited = pagesWithEdits();
+    if (!edited.isEmpty() &&
+        !dialogs_->askWarning(QStringLiteral("保存または適用していない編集があります（%1）。\n"
+                                             "終了してよろしいですか？")
+                                  .arg(edited.join(QStringLiteral("、"))))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void TForm1::buildPageKeys()
@@ -268,6 +426,17 @@ void TForm1::buildPageKeys()
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                 QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
                -1);
+    // Alt+1 to Alt+7 bring the main pages to the front in their order.
+    for (int index = 0; index < kMainPageCount; ++index) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + index)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, index] {
+            if (PageControl1->isTabEnabled(index))
+                PageControl1->setCurrentIndex(index);
+        });
+        addAction(action);
+    }
 }
 
 void TForm1::turnPage(int step)
@@ -407,18 +576,23 @@ void TForm1::buildPages()
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));
     statusBar_->setSizeGripEnabled(false);
+    imageSummary_ = new QLabel(statusBar_);
+    imageSummary_->setObjectName(QStringLiteral("ImageSummary"));
+    statusBar_->addPermanentWidget(imageSummary_);
     layout->addWidget(statusBar_);
 }
 
 void TForm1::installDropTargets()
 {
     // In the window's order of drop targets: the sheet frame, the patch list, the ROM path.
-    FileDropFilter::install(charaPatchPage_->sheetFrame(), [this](const QStringList& paths) {
-        charaPatchPage_->LoadIntoEditor(paths.first());
-    });
-    FileDropFilter::install(patchApplyPage_->listView(), [this](const QStringList& paths) {
-        patchApplyPage_->DropFiles(paths);
-    });
+    FileDropFilter::install(
+        charaPatchPage_->sheetFrame(),
+        [this](const QStringList& paths) { charaPatchPage_->LoadIntoEditor(paths.first()); },
+        DropTarget::CharacterSheet, dropRefused());
+    FileDropFilter::install(
+        patchApplyPage_->listView(),
+        [this](const QStringList& paths) { patchApplyPage_->DropFiles(paths); },
+        DropTarget::PatchList, dropRefused());
     FileDropFilter::install(Edit65,
                             [this](const QStringList& paths) { OpenRomImage(paths.first()); });
 }
@@ -468,10 +642,15 @@ void TForm1::OpenRomImage(const QString& typedPath)
     // The field shows the image's full path, however it was given.
     const QString path = typedPath.isEmpty() ? typedPath : QFileInfo(typedPath).absoluteFilePath();
 
-    const RomIdentification image = document_.open(ToPath(path), settings_.smcHeaderCheck);
+    const RomIdentification image = [&] {
+        const BusyCursor busy;
+        return document_.open(ToPath(path), settings_.smcHeaderCheck);
+    }();
     watchImage();
     showHistoryState();
     statusBar_->clearMessage();
+    reloadAction_->setEnabled(document_.isOpen());
+    showImageSummary();
     const QString message = QString::fromStdString(image.message());
     switch (image.verdict) {
     case RomVerdict::CannotOpen:
@@ -493,6 +672,7 @@ void TForm1::OpenRomImage(const QString& typedPath)
     Edit91->setText(QString::fromStdString(image.titleText));
     Edit92->setText(QString::fromStdString(image.versionText));
     Edit93->setText(QString::fromStdString(image.headerText));
+    const BusyCursor busy;
     emit romImageOpened(image);
 }
 
@@ -508,9 +688,13 @@ void TForm1::imageChanged()
     watchImage();
     // An image that is gone (removed, or between a removal and a new file) leaves the pages
     // as they are: there is nothing to show instead, and they show it again once it is back.
-    if (differs && document_.lastSeen())
+    if (differs && document_.lastSeen()) {
+        const BusyCursor busy;
         emit romImageChanged(document_.identification());
+    }
     showHistoryState();
+    if (differs || !document_.lastSeen())
+        showImageSummary();
 }
 
 void TForm1::imageFileNoticed()
@@ -552,6 +736,10 @@ void TForm1::markPageEdited(QWidget* page, bool edited)
             continue;
         const QString caption = QString::fromUtf8(kMainPages[i].caption);
         PageControl1->setTabText(i, edited ? caption + QStringLiteral(" *") : caption);
+        if (edited)
+            markedPages_.insert(i);
+        else
+            markedPages_.remove(i);
         return;
     }
 }
@@ -572,7 +760,10 @@ void TForm1::stepThroughHistory(bool back)
         return;
     const std::optional<HistoryEntry> entry = back ? document_.nextUndo() : document_.nextRedo();
     const bool backup = settings_.imageBackup == 1;
-    const Status done = back ? document_.undo(1, backup) : document_.redo(1, backup);
+    const Status done = [&] {
+        const BusyCursor busy;
+        return back ? document_.undo(1, backup) : document_.redo(1, backup);
+    }();
     QString status;
     if (entry)
         status = QString::fromUtf8(back ? "元に戻しました：" : "やり直しました：") +
@@ -584,7 +775,10 @@ void TForm1::RestoreImageState(std::size_t position)
 {
     if (!document_.isOpen())
         return;
-    const Status done = document_.restore(position, settings_.imageBackup == 1);
+    const Status done = [&] {
+        const BusyCursor busy;
+        return document_.restore(position, settings_.imageBackup == 1);
+    }();
     finishHistoryStep(done, QString::fromUtf8("履歴の状態に戻しました。"));
 }
 

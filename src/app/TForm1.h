@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 
+#include <QSet>
 #include <QSize>
 #include <QWidget>
 
@@ -14,8 +16,11 @@
 #include "text/Settings.h"
 
 class QAction;
+class QCloseEvent;
 class QFileSystemWatcher;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QPushButton;
@@ -79,6 +84,20 @@ public:
     // "履歴...": shows the history window of the open image.
     void ShowHistory();
 
+    // "再読み込み": opens the open image again from its file, as opening it first did.
+    void ReloadRomImage();
+    // "バージョン情報": the program's version, where its README is and the data folder it
+    // reads.
+    void ShowAbout();
+    // The data folder the program read its data files from at start-up; empty when none.
+    void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
+    // Shows a command's result or why a drop was not taken on the status bar, until the next.
+    void showStatus(const QString& text);
+    // What a drop target of the window calls with why a drag is not taken: shows it there.
+    std::function<void(const QString&)> dropRefused();
+    // The captions of the pages holding edits not yet saved or applied, in page order.
+    QStringList pagesWithEdits() const;
+
     // Marks the tab of the page that holds `page` while it has edits not yet written.
     void markPageEdited(QWidget* page, bool edited);
 
@@ -108,6 +127,10 @@ public slots:
     // "...": chooses an image with the open dialog and opens it.
     void Button3Click();
 
+protected:
+    // Asks before the window closes with edits not yet saved or applied.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     // Opening an image begins: pages drop what they showed of the image before (the enemy
     // selection list, the spark grid), whether or not the new image is then opened.
@@ -130,7 +153,13 @@ private:
     void stepThroughHistory(bool back);
     void finishHistoryStep(const Status& done, const QString& status);
     void buildMenus();
+    QMenu* buildFileMenu();
+    QMenu* buildHelpMenu();
+    // The recent images' menu as the remembered images now are, the latest first.
+    void fillRecentImages();
     void buildPageKeys();
+    // The open image's size, area and checksum on the status bar; cleared without an image.
+    void showImageSummary();
     // Brings the next (step 1) or previous (step -1) enabled page of the tabs the focus is in to
     // the front: the inner tabs of a page, else the main pages; from the last page to the first.
     void turnPage(int step);
@@ -147,8 +176,14 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     HistoryWindow* historyWindow_ = nullptr;
 
+    std::filesystem::path dataFolder_;
     QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* reloadAction_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
+    QLabel* imageSummary_ = nullptr;
+    // The main pages whose tabs are marked as holding edits not yet applied.
+    QSet<int> markedPages_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* historyAction_ = nullptr;

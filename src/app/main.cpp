@@ -96,10 +96,12 @@ int main(int argc, char** argv)
     // The data files replace the built-in ones before any page builds its lists from them.
     const std::optional<std::filesystem::path> dataOption =
         parser.isSet(data) ? std::optional(varn::app::ToPath(parser.value(data))) : std::nullopt;
+    const std::filesystem::path dataFolder = varn::ResolveDataFolder(dataOption);
     const varn::DataLoadReport dataReport =
-        varn::LoadDataFiles(varn::ResolveDataFolder(dataOption), dataOption.has_value());
+        varn::LoadDataFiles(dataFolder, dataOption.has_value());
 
     varn::app::TForm1 window(settingsPath, statePath);
+    window.setDataFolder(dataFolder);
     window.show();
     // A settings file too large to be one is not read; the defaults apply.
     if (!window.settings().problem.empty())

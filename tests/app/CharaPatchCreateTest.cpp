@@ -323,8 +323,10 @@ TEST_F(CharaPatchCreateTest, LoadingAPatchRestoresWhatItHoldsAndKeepsTheRest)
     write("Memo2", "こんにちは");
     write("Memo9", "さらば");
     dialogs->messages.clear();
+    // The patch replaces a form with edits not saved once the user says so.
+    dialogs->okCancelAnswers.push_back(true);
     openWithButton(saved);
-    EXPECT_TRUE(dialogs->messages.empty());
+    ASSERT_EQ(messageTexts(), QStringList{app::kReplaceEditedPatchQuestion});
 
     EXPECT_EQ(text("Edit1"), "テスト");
     EXPECT_EQ(text("Edit2"), "みならい");
@@ -423,10 +425,13 @@ TEST_F(CharaPatchCreateTest, RefusedPatchEmptiesTheSheetAndShowsWhy)
     loadSheet();
     dir.write("short.vnp", "VNP");
     dialogs->messages.clear();
+    // The sheet loaded is an edit not saved: the patch replaces it once the user says so.
+    dialogs->okCancelAnswers.push_back(true);
     openWithButton(pathIn("short.vnp"));
-    ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_FALSE(dialogs->messages[0].text.isEmpty());
-    EXPECT_EQ(dialogs->messages[0].caption, "エラー");
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].text, app::kReplaceEditedPatchQuestion);
+    EXPECT_FALSE(dialogs->messages[1].text.isEmpty());
+    EXPECT_EQ(dialogs->messages[1].caption, "エラー");
     EXPECT_TRUE(window->sheetImage().frames.empty());
     EXPECT_FALSE(control("Button8")->isEnabled());
     EXPECT_TRUE(control<QLabel>("Image1")->pixmap().isNull());
@@ -436,6 +441,40 @@ TEST_F(CharaPatchCreateTest, RefusedPatchEmptiesTheSheetAndShowsWhy)
     dialogs->messages.clear();
     createPatch();
     EXPECT_EQ(messageTexts(), QStringList{"画像を指定してください。"});
+}
+
+// A character patch chosen or dropped over a form with edits not saved asks first: Cancel
+// keeps the form and its sheet as they were; a form as it was made, loaded or saved holds
+// nothing to lose and is replaced without a question.
+TEST_F(CharaPatchCreateTest, APatchReplacesAFormWithEditsOnlyWhenTheUserSaysSo)
+{
+    createEditor();
+    loadSheet();
+    const QString saved = pathIn("saved.vnp");
+    createPatch(saved);
+    ASSERT_EQ(messageTexts(), QStringList{"処理が完了しました"});
+    EXPECT_FALSE(window->pagesWithEdits().contains("キャラパッチ")) << "saved as it stands";
+
+    type("Edit1", "かわった");
+    EXPECT_TRUE(window->pagesWithEdits().contains("キャラパッチ"));
+    dialogs->messages.clear();
+    dialogs->okCancelAnswers.push_back(false);
+    ASSERT_TRUE(dropFilesOn(control("Panel1"), {saved}));
+    EXPECT_EQ(messageTexts(), QStringList{app::kReplaceEditedPatchQuestion});
+    EXPECT_EQ(text("Edit1"), "かわった");
+    EXPECT_FALSE(window->sheetImage().frames.empty());
+
+    dialogs->messages.clear();
+    dialogs->okCancelAnswers.push_back(true);
+    openWithButton(saved);
+    EXPECT_EQ(messageTexts(), QStringList{app::kReplaceEditedPatchQuestion});
+    EXPECT_EQ(text("Edit1"), "名無しさん");
+    EXPECT_FALSE(window->pagesWithEdits().contains("キャラパッチ")) << "as it was loaded";
+
+    // Loaded as it was saved: loading it again asks nothing.
+    dialogs->messages.clear();
+    openWithButton(saved);
+    EXPECT_TRUE(dialogs->messages.empty());
 }
 
 } // namespace

@@ -521,23 +521,27 @@ TEST_F(CharaPatchPageTest, LoadingGoesByTheExtensionInAnyCase)
         bool sheet;
         bool button8;
         bool imageShown;
+        bool asked; // a patch replacing a form that holds a sheet not saved asks first
     };
+    const QString question = QString::fromUtf8(app::kReplaceEditedPatchQuestion);
     const Step steps[] = {
-        {good, {}, true, true, true},
+        {good, {}, true, true, true, false},
         // Any other extension is not for the editor: the sheet stays loaded and shown.
-        {pathIn("picture.bmp"), {}, true, true, true},
-        {upper, {}, true, true, true},
-        {pathIn("bad.gif"), {"ファイルの読み出しに失敗しました。"}, false, false, false},
-        {pathIn("missing.vnp"), {"ファイルが開けません。"}, false, false, false},
-        {good, {}, true, true, true},
+        {pathIn("picture.bmp"), {}, true, true, true, false},
+        {upper, {}, true, true, true, false},
+        {pathIn("bad.gif"), {"ファイルの読み出しに失敗しました。"}, false, false, false, false},
+        {pathIn("missing.vnp"), {question, "ファイルが開けません。"}, false, false, false, true},
+        {good, {}, true, true, true, false},
     };
     for (const Step& step : steps) {
         dialogs->messages.clear();
+        if (step.asked)
+            dialogs->okCancelAnswers.push_back(true);
         openWithButton(step.path);
         const std::string name = step.path.toStdString();
         EXPECT_EQ(messageTexts(), step.messages) << name;
         for (const auto& message : dialogs->messages)
-            EXPECT_EQ(message.caption, "エラー") << name;
+            EXPECT_EQ(message.caption, message.okCancel ? "警告" : "エラー") << name;
         EXPECT_EQ(!window->sheetImage().frames.empty(), step.sheet) << name;
         EXPECT_EQ(control("Button8")->isEnabled(), step.button8) << name;
         EXPECT_EQ(!control<QLabel>("Image1")->pixmap().isNull(), step.imageShown) << name;

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QTest>
 
 #include "../enemy/EnemyTestSupport.h"
@@ -519,10 +520,14 @@ TEST_F(EnemyPageTest, ThePictureIsCheckedShownAndMeasured)
     EXPECT_TRUE(dropFilesOn(frame, {app::ToQString(refused)}));
     EXPECT_EQ(messageTexts(), QStringList{"使用できない色が検出されました。\nx:3  y:0"});
     EXPECT_EQ(text("Edit95"), "000B"); // the fields keep what they showed
+    // A file of a kind the frame does not take is refused in the cursor and named on the
+    // status bar.
     const auto bitmap = dir.write("picture.bmp", std::string_view("BM"));
     dialogs->messages.clear();
-    EXPECT_TRUE(dropFilesOn(frame, {app::ToQString(bitmap)}));
+    EXPECT_FALSE(dropFilesOn(frame, {app::ToQString(bitmap)}));
     EXPECT_TRUE(messageTexts().isEmpty());
+    EXPECT_EQ(control<QStatusBar>("StatusBar")->currentMessage(),
+              "ここにはドロップできないファイルです：picture.bmp");
     GifImage centred = BlankPicture(40, 48);
     const auto upper = dir.path() / "CENTRED.GIF";
     ASSERT_TRUE(SaveGifFile(centred, upper));

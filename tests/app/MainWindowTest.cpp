@@ -1,10 +1,14 @@
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -86,6 +90,105 @@ TEST_F(MainWindowTest, PageKeysTurnThePagesOfTheTabsTheFocusIsIn)
     press(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(pages->currentIndex(), pages->count() - 1);
     EXPECT_EQ(inner->currentIndex(), 0);
+}
+
+// Alt+1 to Alt+7 bring the main pages to the front, from any control.
+TEST_F(MainWindowTest, AltAndADigitChoosesTheMainPage)
+{
+    createWindow();
+    showActive();
+    auto* pages = control<QTabWidget>("PageControl1");
+    pages->setCurrentIndex(1);
+    auto* list = control<QTabWidget>("PageControl2")->currentWidget()->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QApplication::processEvents();
+    const int value = list->currentIndex();
+    for (const int page : {7, 3, 1, 5}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(Qt::Key_0 + page), Qt::AltModifier);
+        EXPECT_EQ(pages->currentIndex(), page - 1) << page;
+    }
+    EXPECT_EQ(list->currentIndex(), value);
+}
+
+// Closing the window with edits not saved or applied asks first, naming the pages that hold
+// them; Cancel keeps the window open.
+TEST_F(MainWindowTest, ClosingWithEditsAsksFirst)
+{
+    createWindow();
+    showActive();
+    EXPECT_TRUE(window->pagesWithEdits().isEmpty());
+    control<QLineEdit>("Edit1")->setText(QStringLiteral("べつのなまえ"));
+    window->markPageEdited(control("TabSheet14"), true);
+    EXPECT_EQ(window->pagesWithEdits(), QStringList({"キャラパッチ", "敵変更"}));
+
+    dialogs->okCancelAnswers = {false, true};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text,
+              "保存または適用していない編集があります（キャラパッチ、敵変更）。\n"
+              "終了してよろしいですか？");
+    EXPECT_EQ(dialogs->messages[0].caption, "警告");
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+
+    // A form as it was made, and a mark taken back, hold nothing to lose.
+    dialogs->messages.clear();
+    control<QLineEdit>("Edit1")->setText(QStringLiteral("名無しさん"));
+    window->markPageEdited(control("TabSheet14"), false);
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// "バージョン情報" tells the version, where the README is and the data folder in use.
+TEST_F(MainWindowTest, AboutTellsTheVersionTheReadmeAndTheDataFolder)
+{
+    createWindow();
+    auto* about = window->findChild<QAction*>("AboutAction");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].caption, "バージョン情報");
+    const QStringList lines = dialogs->messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("Varnwork ")) << lines[0].toStdString();
+    ASSERT_TRUE(lines[2].startsWith("README: ")) << lines[2].toStdString();
+    EXPECT_TRUE(QFileInfo(lines[2].mid(8)).isFile()) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "データフォルダ: なし（組み込みのデータを使っています）");
+
+    window->setDataFolder(dir.path());
+    about->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_TRUE(dialogs->messages[1].text.endsWith(
+        "データフォルダ: " + QDir::toNativeSeparators(app::ToQString(dir.path()))));
+    window->setDataFolder(dir.path() / "missing");
+    about->trigger();
+    EXPECT_TRUE(dialogs->messages[2].text.endsWith("missing（組み込みのデータを使っています）"));
+}
+
+// A drop target takes in the cursor only the kinds of file it reads: anything else is refused
+// before it is let go, and the status bar names it.
+TEST_F(MainWindowTest, DropTargetsRefuseWhatTheyDoNotTakeAndSaySo)
+{
+    createWindow();
+    const QString bitmap = app::ToQString(dir.write("picture.bmp", std::string_view("BM")));
+    const QString list = app::ToQString(dir.path() / "list.txt");
+    auto* status = control<QStatusBar>("StatusBar");
+    for (const char* target : {"Panel1", "ListView1", "Panel5", "Panel6"}) {
+        status->clearMessage();
+        EXPECT_FALSE(dropFilesOn(control(target), {bitmap})) << target;
+        EXPECT_EQ(status->currentMessage(), "ここにはドロップできないファイルです：picture.bmp")
+            << target;
+    }
+    EXPECT_TRUE(dialogs->messages.empty());
+    // The patch list takes a drop holding any file it takes, and names what it leaves out.
+    dir.write("list.txt", std::string_view(""));
+    status->clearMessage();
+    EXPECT_TRUE(dropFilesOn(control("ListView1"), {bitmap, list}));
 }
 
 TEST_F(MainWindowTest, HeaderStripFieldsAreReadOnly)

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <QStatusBar>
+
 #include "PatchApplyFixture.h"
 #include "app/GifQImage.h"
 #include "graphics/GifCodec.h"
@@ -619,9 +621,18 @@ TEST_F(PatchApplyCommandTest, SongsAreNumberedThenTheListIsAppliedAfterConfirmat
     EXPECT_EQ(rows(), (QStringList{"one.mml|MML|B0", "p.ips|IPS|", "two.mml|MML|B1"}));
     EXPECT_EQ(image(rom), original);
 
+    // The status bar follows the entries as they are applied, then tells the result.
+    QStringList shown;
+    auto* status = window->findChild<QStatusBar*>("StatusBar");
+    ASSERT_NE(status, nullptr);
+    QObject::connect(status, &QStatusBar::messageChanged,
+                     [&shown](const QString& text) { shown << text; });
     dialogs->messages.clear();
     dialogs->okCancelAnswers.push_back(true);
     press("Button4");
+    shown.removeAll(QString());
+    EXPECT_EQ(shown, (QStringList{"適用中 1/3：one.mml", "適用中 2/3：p.ips",
+                                  "適用中 3/3：two.mml", "パッチを適用しました（3件）。"}));
     ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages[1].text, "処理が完了しました");
     EXPECT_EQ(dialogs->messages[1].caption, "終了");

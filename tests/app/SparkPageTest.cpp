@@ -207,7 +207,7 @@ TEST_F(SparkPageTest, TheGridShowsTheHeadingsAndEveryRowOfTheImage)
     EXPECT_EQ(cell(205, 0).left(4), "【DB】");
 }
 
-TEST_F(SparkPageTest, EnterFlipsTheMarkOfTheCurrentCellOnly)
+TEST_F(SparkPageTest, EnterAndSpaceFlipTheMarkOfTheCurrentCellOnly)
 {
     openImage(ExpandedImage());
     pressEnter(1, 2);
@@ -219,12 +219,24 @@ TEST_F(SparkPageTest, EnterFlipsTheMarkOfTheCurrentCellOnly)
     pressEnter(206, 16);
     EXPECT_EQ(marks(206), "xxxxxxxxxxxxxxxo");
 
-    // The name column, and keys other than Enter, change nothing.
+    // Space flips a mark as Enter does.
+    const std::string second = marks(2);
+    std::string flipped = second;
+    flipped[2] = second[2] == 'o' ? 'x' : 'o';
+    selectCell(2, 3);
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_EQ(marks(2), flipped);
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_EQ(marks(2), second);
+
+    // The name column, and keys other than Enter and Space, change nothing.
     const std::string third = marks(3);
     pressEnter(3, 0);
-    selectCell(3, 4);
+    selectCell(3, 0);
     QTest::keyClick(grid(), Qt::Key_Space);
+    selectCell(3, 4);
     QTest::keyClicks(grid(), "o");
+    QTest::keyClick(grid(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(marks(3), third);
     EXPECT_EQ(marks(206), "xxxxxxxxxxxxxxxo");
     EXPECT_EQ(cell(1, 0), "【0F】ツルギ");

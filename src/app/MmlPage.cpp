@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/PageWidgets.h"
@@ -113,7 +115,7 @@ MmlPage::MmlPage(TForm1& window, QWidget* parent) : QWidget(parent), window_(win
     buttons->addWidget(Button13);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(2, 6, 2, 6);
     layout->setSpacing(6);
     layout->addLayout(fields);
     layout->addWidget(buildPlaybackGroup(), 1);
@@ -160,22 +162,40 @@ QGroupBox* MmlPage::buildPlaybackGroup()
     CheckListBox2->setParent(group);
     CheckListBox3->setParent(group);
 
-    auto* columns = new QGridLayout(group);
-    columns->setHorizontalSpacing(6);
-    columns->setVerticalSpacing(2);
+    // The three lists stand side by side in a split the user can move. At first each list
+    // gets the width of its longest label, as far as the page has room; the rest of the
+    // room, or what is missing, is shared by those widths, so the monster list's long labels
+    // get the most.
+    auto* split = new QSplitter(Qt::Horizontal, group);
+    split->setObjectName(QStringLiteral("PlaybackSplitter"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(3);
     const std::pair<std::string_view, QListWidget*> lists[] = {
         {kMapBattleListLabel, CheckListBox1},
         {kMonsterBattleListLabel, CheckListBox2},
         {kMapThemeListLabel, CheckListBox3},
     };
-    int column = 0;
+    QList<int> widths;
     for (const auto& [caption, list] : lists) {
-        columns->addWidget(MakeLabel(caption, list, group), 0, column);
-        columns->addWidget(list, 1, column);
-        columns->setColumnStretch(column, 1);
-        ++column;
+        auto* pane = new QWidget(split);
+        auto* stack = new QVBoxLayout(pane);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        stack->addWidget(MakeLabel(caption, list, pane));
+        list->setParent(pane);
+        stack->addWidget(list, 1);
+        // The list's own wish: its longest label with the tick box, its frame and a scroll bar.
+        const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                           list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        split->addWidget(pane);
+        widths.append(wanted);
     }
-    columns->setRowStretch(1, 1);
+    // Room the split has more or less than these is shared in their proportion.
+    split->setSizes(widths);
+    auto* layout = new QVBoxLayout(group);
+    // Narrow margins leave the lists the room of the page's width.
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(split, 1);
     return group;
 }
 

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <QSplitter>
+
 #include "MainWindowFixture.h"
 #include "music/MML.h"
 #include "music/PlaybackTables.h"
@@ -154,9 +156,9 @@ TEST_F(MmlPageTest, ControlsShowTheirCaptionsFirstValuesAndLists)
          {"MMLファイル", "音楽番号", "書き込みアドレス", "～", "マップ別戦闘曲", "モンスター別戦闘曲", "マップ曲"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
 
-    auto* group = list("CheckListBox1")->parentWidget();
-    ASSERT_NE(qobject_cast<QGroupBox*>(group), nullptr);
-    EXPECT_EQ(qobject_cast<QGroupBox*>(group)->title(), "再生設定");
+    auto* group = control<QGroupBox>("GroupBoxPlayback");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "再生設定");
     struct ListCase {
         const char* name;
         int count;
@@ -170,7 +172,7 @@ TEST_F(MmlPageTest, ControlsShowTheirCaptionsFirstValuesAndLists)
     };
     for (const ListCase& c : lists) {
         QListWidget* box = list(c.name);
-        EXPECT_EQ(box->parentWidget(), group) << c.name;
+        EXPECT_TRUE(group->isAncestorOf(box)) << c.name;
         ASSERT_EQ(box->count(), c.count) << c.name;
         const QListWidgetItem* item = box->item(c.row);
         EXPECT_TRUE(item->text().startsWith(QString::fromUtf8(c.code)))
@@ -437,6 +439,29 @@ TEST_F(MmlPageTest, TheOpenImageIsNeverTheOtherFile)
 }
 
 // At the window's smallest size every control of the page can be scrolled into view.
+// At the designed size the three lists show their labels whole, the monster list's long ones
+// too, and the split between them can be moved to make one wider.
+TEST_F(MmlPageTest, ThePlaybackListsShowTheirLabelsWhole)
+{
+    createPage();
+    window->show();
+    QApplication::processEvents();
+    for (const char* name : {"CheckListBox1", "CheckListBox2", "CheckListBox3"}) {
+        auto* list = control<QListWidget>(name);
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0)) << name;
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << name;
+    }
+    auto* split = control<QSplitter>("PlaybackSplitter");
+    ASSERT_EQ(split->count(), 3);
+    QList<int> sizes = split->sizes();
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    EXPECT_GT(sizes[1], sizes[0]) << "the monster labels are the longest";
+    split->setSizes({total / 2, total / 4, total - total / 2 - total / 4});
+    QApplication::processEvents();
+    sizes = split->sizes();
+    EXPECT_GT(sizes[0], sizes[1]);
+}
+
 TEST_F(MmlPageTest, EveryControlIsReachableAtTheSmallestSize)
 {
     createPage();

@@ -115,6 +115,13 @@ run_target() {
   echo "$status" >"$BUILD/logs/$name.status"
 }
 
+# AddressSanitizer keeps 256 MiB of freed memory from reuse by default, so that a target which
+# allocates and frees much per input takes fresh pages for every allocation and spends half its
+# time in page faults. 32 MiB still holds back what many inputs free, so a use after free within
+# an input (and well beyond) is still caught. ASAN_OPTIONS given to the script come after and
+# win.
+export ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+
 jobs=${VARN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 echo "Fuzzing ${selected[*]} for $seconds s each, $jobs at a time"
 running=0

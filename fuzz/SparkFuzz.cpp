@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -41,6 +42,7 @@ std::vector<Expected> PlainRows(const SparseRomStream& rom)
     const std::uint64_t size = rom.size();
     const auto inside = [&](std::uint64_t at, std::uint64_t count) { return at + count <= size; };
     std::vector<Expected> rows;
+    rows.reserve(kLastSparkTechnique - kFirstSparkTechnique + 1 + kSparkIndexEntries);
     for (int i = kFirstSparkTechnique; i <= kLastSparkTechnique; ++i) {
         const Expected row{i, false, kTechniqueNameTable + 10 * std::uint64_t(i), kSparkMaskTable + 2 * std::uint64_t(i)};
         if (inside(row.nameAt, 10) && inside(row.maskAt, 2))
@@ -139,15 +141,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SparkGridCells(table.rows[static_cast<std::size_t>(gridRow - 1)]);
     Require(cells.size() == kSparkGridColumns && cells[0].starts_with("【"),
             "a row fills the grid");
-    const SparkTable before = table;
+    // The masks and where they lie before the flip (the names are not copied: a flip does not
+    // touch them, and copying them would cost more than the flip).
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> before;
+    before.reserve(table.rows.size());
+    for (const SparkRow& row : table.rows)
+        before.emplace_back(row.maskOffset, row.mask);
     const std::vector<int> changed = FlipSparkMark(table, true, gridRow, gridColumn);
     const std::uint32_t flippedAt = table.rows[static_cast<std::size_t>(gridRow - 1)].maskOffset;
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const bool shares = before.rows[i].maskOffset == flippedAt;
+        const auto [offset, mask] = before[i];
+        Require(table.rows[i].maskOffset == offset, "a flip moves no row");
+        const bool shares = offset == flippedAt;
         const bool listed = std::find(changed.begin(), changed.end(), static_cast<int>(i) + 1) != changed.end();
         Require(shares == listed, "the rows flipped are those sharing the mask");
         const std::uint16_t expectedMask =
-            shares ? static_cast<std::uint16_t>(before.rows[i].mask ^ (1u << (gridColumn - 1))) : before.rows[i].mask;
+            shares ? static_cast<std::uint16_t>(mask ^ (1u << (gridColumn - 1))) : mask;
         Require(table.rows[i].mask == expectedMask, "a flip changes one bit of its rows only");
     }
     Require(WriteSparkMasks(rom, table).ok(), "a flipped table is written back");

@@ -1,7 +1,9 @@
 #include "spark/SparkTable.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "rom/FileIo.h"
 #include "rom/HexText.h"
@@ -39,6 +41,8 @@ SparkTable LoadSparkTable(RomStream& rom)
 {
     SparkTable table;
     table.loaded = true;
+    table.rows.reserve(static_cast<std::size_t>(kLastSparkTechnique - kFirstSparkTechnique + 1 +
+                                                (IsExpandedImage(rom) ? kSparkIndexEntries : 0)));
     for (int i = kFirstSparkTechnique; i <= kLastSparkTechnique; ++i) {
         const auto offset = static_cast<std::uint32_t>(i);
         if (auto row = ReadRow(rom, i, false, kTechniqueNameTable + kTechniqueNameBytes * offset,
@@ -132,12 +136,29 @@ Status WriteSparkMasks(RomStream& rom, const SparkTable& table)
 {
     if (!table.loaded)
         return Failure{kSparkNotLoadedMessage};
+    // Rows whose masks follow one another (the technique table's, in order) are written as
+    // one run: the same bytes, in the same order, as a write for each row, without a buffer
+    // for each.
     WritePlan plan;
-    for (const SparkRow& row : table.rows) {
-        const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(row.mask),
-                                                static_cast<std::uint8_t>(row.mask >> 8)};
-        plan.add(row.maskOffset, bytes);
+    std::vector<std::uint8_t> run;
+    std::uint64_t runStart = 0;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const SparkRow& row = table.rows[i];
+        if (!run.empty() && row.maskOffset != runStart + run.size()) {
+            plan.add(runStart, std::move(run));
+            run = {};
+        }
+        if (run.empty()) {
+            runStart = row.maskOffset;
+            // The technique table's rows make the first run; the expansion's rows follow the
+            // index list and seldom adjoin.
+            run.reserve(i == 0 ? 2 * table.rows.size() : 2);
+        }
+        run.push_back(static_cast<std::uint8_t>(row.mask));
+        run.push_back(static_cast<std::uint8_t>(row.mask >> 8));
     }
+    if (!run.empty())
+        plan.add(runStart, std::move(run));
     return plan.writeTo(rom, kSparkOutsideImageMessage);
 }
 

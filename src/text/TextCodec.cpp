@@ -100,7 +100,9 @@ GameCode CodeOf(char32_t c, const ExtensionTable& extensions)
 DecodedText DecodeText(std::span<const std::uint8_t> bytes, const ExtensionTable& extensions)
 {
     const CharacterTableArray& table = CharacterTable();
+    // A byte gives at most one character, or two for a line break: one buffer holds them all.
     std::u32string text;
+    text.reserve(2 * bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint8_t byte = bytes[i];
         if (byte >= kSingleByteBase) {
